@@ -56,11 +56,13 @@ void write_file(const fs::path& path, ByteView bytes) {
 void replace_file(const fs::path& path, ByteView bytes) {
   // A rename would replace a symbolic link or a device itself, not what it stands for.
   std::error_code error;
-  const fs::path target = fs::weakly_canonical(path, error);
-  if (error) fail("write", path, error.value());
-  if (fs::exists(target) && !fs::is_regular_file(target)) {
+  const fs::file_status status = fs::status(path, error);
+  if (!fs::status_known(status)) fail("write", path, error.value());
+  if (fs::exists(status) && !fs::is_regular_file(status)) {
     throw std::runtime_error("cannot write '" + path.string() + "': it is not a regular file");
   }
+  fs::path target = path;
+  while (fs::is_symlink(target)) target = target.parent_path() / fs::read_symlink(target);
 
   std::string draft = target.parent_path() / ".vantrel-XXXXXX";
   const int descriptor = mkstemp(draft.data());

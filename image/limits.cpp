@@ -32,12 +32,11 @@ void check_kernel_fits(uint64_t kernel_size) {
                            "make the kernel or its built-in root filesystem smaller");
 }
 
-void check_image_fits(uint64_t raw_image_size) {
+void check_image_fits(uint64_t raw_image_size, const LzmaProperties& properties,
+                      uint64_t ram_size) {
   check_below_link_address("the boot image", copied_size(raw_image_size),
                            "the kernel hardly compresses, so make it smaller");
-}
-
-void check_ram_suffices(uint64_t needed, uint64_t ram_size) {
+  const uint64_t needed = ram_needed(raw_image_size, properties);
   if (needed <= ram_size) return;
   throw std::runtime_error("the image needs " + grouped(needed) +
                            " bytes of RAM and the board has " + grouped(ram_size) +

@@ -12,10 +12,8 @@ uint64_t ram_needed(uint64_t raw_image_size, const LzmaProperties& properties);
 // The unpacked kernel must end at or below the link address.
 void check_kernel_fits(uint64_t kernel_size);
 
-// The image as loaded must end at or below the link address, or start-up would copy over its
-// source.
-void check_image_fits(uint64_t raw_image_size);
-
-void check_ram_suffices(uint64_t needed, uint64_t ram_size);
+// So must the image as loaded, or start-up would copy over its own source; and the RAM must reach
+// the end of the workspace.
+void check_image_fits(uint64_t raw_image_size, const LzmaProperties& properties, uint64_t ram_size);
 
 }  // namespace vantrel

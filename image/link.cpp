@@ -25,8 +25,9 @@ Bytes link_loader(ByteView stream) {
   write_file(directory.path() / "libloader.a", kLoaderArchive);
   write_file(directory.path() / "loader.ld", kLinkerScript);
   write_file(directory.path() / "stream.lzma", stream);
-  const Finished linker = run_program(
-      {MIPS_LINKER, "--gc-sections", "-T", "loader.ld", "-o", "loader.elf"}, directory.path());
+  const Finished linker =
+      run_program({"mips-linux-gnu-ld", "--gc-sections", "-T", "loader.ld", "-o", "loader.elf"},
+                  directory.path());
   if (linker.status != 0) {
     throw std::runtime_error("the linker failed with status " + std::to_string(linker.status) +
                              ": " + linker.err.substr(0, linker.err.find('\n')));

@@ -47,7 +47,9 @@ CLI::Validator digit_up_to(char highest) {
 }
 
 Bytes read_kernel(const fs::path& path) {
-  Bytes kernel = read_file(path, KERNEL_ROOM + 1);
+  // Far more than fits, so that a refusal can say by how much; but a device may never end.
+  constexpr size_t kMostRead = size_t{128} * kMiB;
+  Bytes kernel = read_file(path, kMostRead);
   const std::string name = "'" + path.string() + "'";
   if (kernel.empty()) throw std::runtime_error(name + " is empty; give a raw kernel");
   if (is_elf(kernel)) {
@@ -55,7 +57,12 @@ Bytes read_kernel(const fs::path& path) {
                              " is an ELF file; make a raw kernel of it with "
                              "'mips-linux-gnu-objcopy -O binary'");
   }
-  check_kernel_fits(fs::is_regular_file(path) ? fs::file_size(path) : kernel.size());
+  if (kernel.size() == kMostRead) {
+    throw std::runtime_error(name + " has " + grouped(kMostRead) +
+                             " bytes or more; give a raw kernel of at most " +
+                             grouped(KERNEL_ROOM));
+  }
+  check_kernel_fits(kernel.size());
   return kernel;
 }
 
@@ -83,9 +90,7 @@ void make_image(const Options& options) {
 
   const Bytes stream = compress_showing_progress(kernel, options.properties);
   const Bytes raw_image = link_loader(stream);
-  check_image_fits(raw_image.size());
-  const uint64_t needed = ram_needed(raw_image.size(), options.properties);
-  check_ram_suffices(needed, ram_size);
+  check_image_fits(raw_image.size(), options.properties, ram_size);
   const Bytes image = wrap_raw_image(raw_image);
   replace_file(options.image, image);
 
@@ -95,7 +100,8 @@ void make_image(const Options& options) {
   print_figure("loader", raw_image.size() - stream.size());
   print_figure("ELF file", image.size());
   print_figure("room left", KERNEL_ROOM - kernel.size(), " for the kernel");
-  print_figure("RAM needed", needed, " of " + grouped(ram_size));
+  print_figure("RAM needed", ram_needed(raw_image.size(), options.properties),
+               " of " + grouped(ram_size));
 }
 
 void declare_options(CLI::App& app, Options& options) {

@@ -57,13 +57,13 @@ TEST(Image, ElfWrapperIsExactToTheByte) {
 TEST(Image, LimitsHoldToTheByte) {
   EXPECT_NO_THROW(check_kernel_fits(kRoom));
   EXPECT_ANY_THROW(check_kernel_fits(kRoom + 1));
-  EXPECT_NO_THROW(check_image_fits(kRoom));
-  EXPECT_THAT([] { check_image_fits(kRoom + 1); },
+  EXPECT_NO_THROW(check_image_fits(kRoom, {}, UINT32_MAX));
+  EXPECT_THAT([] { check_image_fits(kRoom + 1, {}, UINT32_MAX); },
               ThrowsMessage<std::runtime_error>(HasSubstr("24,772,640 bytes, 32 more")));
   EXPECT_EQ(ram_needed(6'231'717, {1, 2, 2}), 31'437'752);
   EXPECT_EQ(ram_needed(6'231'717, {8, 4, 0}), 43'996'088);
-  EXPECT_NO_THROW(check_ram_suffices(31'437'752, 31'437'752));
-  EXPECT_ANY_THROW(check_ram_suffices(31'437'752, 31'437'751));
+  EXPECT_NO_THROW(check_image_fits(6'231'717, {}, 31'437'752));
+  EXPECT_ANY_THROW(check_image_fits(6'231'717, {}, 31'437'751));
 }
 
 class Tool : public testing::Test {
@@ -94,6 +94,7 @@ TEST_F(Tool, OddNamesGiveTheSameBootableImage) {
   fs::create_directory(path(odd));
   fs::copy_file(path("kernel"), path(odd + "$k"));
   fs::create_symlink("../image", path(odd + "link"));
+  fs::create_symlink("new", path(odd + "$i"));
   const auto before = listing();
 
   const Finished first = run({"kernel", "-o", odd + "$i"});
@@ -101,7 +102,7 @@ TEST_F(Tool, OddNamesGiveTheSameBootableImage) {
   EXPECT_EQ(first.err, "");
   EXPECT_THAT(first.out, HasSubstr("24,767,948 bytes for the kernel"));
   ASSERT_EQ(run({odd + "$k", "-o", odd + "link"}).status, 0);
-  EXPECT_EQ(read_file(path(odd + "$i")), read_file(path("image")));
+  EXPECT_EQ(read_file(path(odd + "new")), read_file(path("image")));
   EXPECT_EQ(listing(), before);
 
   Rig rig(read_file(path("image")));
@@ -144,7 +145,7 @@ TEST_F(Tool, RefusalSaysWhyInOneLineAndChangesNothing) {
       {{"empty", "-o", "image"}, "is empty"},
       {{"elf", "-o", "image"}, "objcopy -O binary"},
       {{"huge", "-o", "image"}, "24,773,608 bytes, 1,000 more than the 24,772,608"},
-      {{"/dev/zero", "-o", "image"}, "more than the 24,772,608"},
+      {{"/dev/zero", "-o", "image"}, "bytes or more; give a raw kernel of at most 24,772,608"},
       {{"kernel"}, "is required"},
       {{"kernel", "-o", "image", "--lc", "9"}, "from 0 to 8"},
       {{"kernel", "-o", "image", "--lp", "-1"}, "from 0 to 4"},
