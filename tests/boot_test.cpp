@@ -143,7 +143,7 @@ TEST(Boot, MapFollowsTheImagesEndAcrossEachBoundary) {
     stream.resize(kLink + raw_size - address_of("stream_start"));
     Rig rig(image_of(stream));
     rig.boot();
-    EXPECT_EQ(rig.raw_image.size(), raw_size);
+    EXPECT_EQ(rig.read(kLink, raw_size), rig.raw_image);
     EXPECT_EQ(rig.wire, kBooted);
     EXPECT_EQ(rig.read(kLoad, kernel.size()), kernel);
     EXPECT_EQ(rig.board.get(kSp), rig.map.stack_top - 16);

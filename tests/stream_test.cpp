@@ -125,7 +125,9 @@ Bytes random_stream(uint32_t seed) {
 
 TEST(Stream, DamagedForeignStreamsBootAsLiblzmaReadsThemOrHalt) {
   const char* wanted = std::getenv("VANTREL_STREAMS");
-  const auto count = static_cast<uint32_t>(wanted != nullptr ? std::stoul(wanted) : 200);
+  if (wanted == nullptr) wanted = "200";
+  ASSERT_THAT(wanted, testing::MatchesRegex("[1-9][0-9]*"));
+  const auto count = static_cast<uint32_t>(std::stoul(wanted));
   std::map<std::string, int> ends;
   int accepted = 0;
   for (uint32_t seed = 0; seed < count && !HasFailure(); ++seed) {
