@@ -10,6 +10,9 @@
 namespace vantrel {
 namespace {
 
+// b . behind an instruction that should fault: running on into the RAM's fill would fault too.
+constexpr uint32_t kPark = 0x1000ffff;
+
 Bytes bare(std::initializer_list<uint32_t> code) { return wrap_raw_image(machine_code(code)); }
 
 Bytes carrying(std::initializer_list<uint32_t> code) {
@@ -29,12 +32,12 @@ TEST(Sim, ExitsWithZeroOnlyIfTheKernelWasEntered) {
        "the kernel halted"},
       {carrying(endless), 0, kBooted, "the kernel was still running"},
       {carrying({0x42000020 /* wait */}), 0, kBooted, "the kernel halted"},
-      {carrying({0x0000000d /* break */}), 0, kBooted, "the kernel faulted"},
+      {carrying({0x0000000d /* break */, kPark, 0}), 0, kBooted, "the kernel faulted"},
       {image_of({}), 1, kBadProperties, "the loader halted"},
       {bare(endless), 1, "", "the loader was still running"},
-      {bare({0x3c088400 /* lui t0, 0x8400 */, 0x8d080000 /* lw t0, 0(t0) */}), 1, "",
+      {bare({0x3c088400 /* lui t0, 0x8400 */, 0x8d080000 /* lw t0, 0(t0) */, kPark, 0}), 1, "",
        "the loader faulted"},
-      {bare({0x7d09500a /* lwx t2, t1(t0), a DSP instruction */}), 1, "", "the loader faulted"},
+      {bare({0x7d095010 /* addu.qb, a DSP instruction */, kPark, 0}), 1, "", "the loader faulted"},
       {bytes_of("text"), 1, "", "no boot image: it is not an ELF file"},
       {with_byte(demo, 5, 1), 1, "", "no boot image: it is not a 32-bit big-endian"},
       {cut_to(demo, 5000), 1, "", "no boot image: it is cut short"},
