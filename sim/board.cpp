@@ -48,7 +48,6 @@ Board& board_of(void* pointer) { return *static_cast<Board*>(pointer); }
 
 Board::Board(Uart uart, uint32_t ram_size)
     : uart_(std::move(uart)),
-      uart_busy_for_(uart_.busy_reads),
       ram_(ram_size, kRamFill),
       engine_(open_engine(), [](uc_engine* engine) { uc_close(engine); }) {
   // The plainest core of the family: a DSP or floating-point instruction traps.
@@ -165,7 +164,7 @@ uint32_t Board::read_device(uint32_t address) {
 
 void Board::write_device(uint32_t address, uint32_t value) {
   if (address != kUartTransmit || uart_busy_for_ > 0) return;
-  uart_busy_for_ = uart_.busy_reads;
+  uart_busy_for_ = Uart::kBusyReads;
   uart_.transmit(static_cast<char>(value));
 }
 

@@ -17,7 +17,7 @@ enum Register : int { kV0 = 2, kA0 = 4, kA1, kA2, kA3, kSp = 29, kRa = 31 };
 struct Uart {
   // Status reads for which it stays busy: at the start, and after each character. A character
   // stored while it is busy is lost.
-  int busy_reads = 2;
+  static constexpr int kBusyReads = 2;
   uint32_t busy_status = 0;
   std::function<void(char)> transmit = [](char) {};
 };
@@ -78,7 +78,7 @@ class Board {
   void write_device(uint32_t address, uint32_t value);
 
   Uart uart_;
-  int uart_busy_for_;
+  int uart_busy_for_ = Uart::kBusyReads;
   Bytes ram_;
   std::unique_ptr<uc_struct, void (*)(uc_struct*)> engine_;
   std::function<void(uint32_t)> instruction_observer_;

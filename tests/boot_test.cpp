@@ -12,8 +12,6 @@ namespace {
 
 using Trace = std::vector<std::string>;
 
-Bytes image_with(ByteView kernel) { return image_of(compress_kernel(kernel, {})); }
-
 void append_flush(Trace& trace, uint32_t start, uint32_t lines) {
   for (uint32_t line = start; line != start + 32 * lines; line += 32) {
     trace.push_back("cache 21 " + hex(line));  // Hit_Writeback_Inv_D
@@ -46,9 +44,10 @@ uint32_t preset_processor(Board& board, uint32_t status, uint32_t k0) {
 
 TEST(Boot, KernelGetsItsBytesAndTheMonitorsRegistersFromAnyLoadAddress) {
   const Bytes kernel = sample_kernel(3001);
+  const Bytes image = image_with(kernel);
   for (const uint32_t address : {kLoad, kLink, 0x80400004U, 0x82000000U}) {
     SCOPED_TRACE(hex(address));
-    Rig rig(image_with(kernel), address);
+    Rig rig(image, address);
     for (int number = 1; number < 32; ++number) rig.board.set(number, 0xfedc0000 + 0x101 * number);
     const Registers at_entry = registers_of(rig.board);
     rig.follow_instructions();
@@ -76,9 +75,10 @@ TEST(Boot, StartUpSetsTheProcessorAndFlushesTheCopyOnlyIfItMoved) {
       {kLoad, 0x10000000, 0x10000000, 3},
       {kLink, 0x00000401, 0x10000400, 4},
   };
+  const Bytes image = image_with(sample_kernel(1));
   for (const auto& [address, status, new_status, k0] : cases) {
     SCOPED_TRACE(hex(status));
-    Rig rig(image_with(sample_kernel(1)), address);
+    Rig rig(image, address);
     const uint32_t config = preset_processor(rig.board, status, k0);
     rig.follow_instructions();
     rig.boot();

@@ -29,6 +29,8 @@ Bytes machine_code(std::initializer_list<uint32_t> instructions) {
 
 Bytes image_of(ByteView stream) { return wrap_raw_image(link_loader(stream)); }
 
+Bytes image_with(ByteView kernel) { return image_of(compress_kernel(kernel, {})); }
+
 Registers registers_of(const Board& board) {
   Registers registers{};
   for (int number = 0; number < 32; ++number) registers[number] = board.get(number);

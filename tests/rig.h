@@ -32,6 +32,7 @@ uint32_t address_of(const std::string& name);
 
 Bytes machine_code(std::initializer_list<uint32_t> instructions);
 Bytes image_of(ByteView stream);
+Bytes image_with(ByteView kernel);
 
 using Registers = std::array<uint32_t, 32>;
 Registers registers_of(const Board& board);

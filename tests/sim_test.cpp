@@ -15,12 +15,10 @@ constexpr uint32_t kPark = 0x1000ffff;
 
 Bytes bare(std::initializer_list<uint32_t> code) { return wrap_raw_image(machine_code(code)); }
 
-Bytes carrying(std::initializer_list<uint32_t> code) {
-  return image_of(compress_kernel(machine_code(code), {}));
-}
+Bytes carrying(std::initializer_list<uint32_t> code) { return image_with(machine_code(code)); }
 
 TEST(Sim, ExitsWithZeroOnlyIfTheKernelWasEntered) {
-  const Bytes demo = image_of(compress_kernel(read_file(BUILD_DIR "/mips/demo-kernel.bin"), {}));
+  const Bytes demo = image_with(read_file(BUILD_DIR "/mips/demo-kernel.bin"));
   const std::initializer_list<uint32_t> endless = {0, 0x1000fffe, 0};  // 1: nop; b 1b; nop
   const struct {
     Bytes file;
